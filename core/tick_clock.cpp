@@ -1,0 +1,13 @@
+#include "core/tick_clock.h"
+
+#include <chrono>
+
+namespace vantrell {
+
+std::int64_t TickCount()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace vantrell
