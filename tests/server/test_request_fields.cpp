@@ -4,6 +4,7 @@
 #include "server/http_parser.h"
 #include "server/options.h"
 #include "server/request_fields.h"
+#include "server/storage.h"
 
 #include <QtTest>
 
@@ -233,12 +234,13 @@ private slots:
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("outcome"); // "host port database rate proxies threads", or the error's start
-        QTest::newRow("defaults") << QStringList{} << "127.0.0.1 8080  10  0";
+        QTest::addColumn<QString>("outcome"); // "host port database rate proxies threads pool", or the error's start
+        QTest::newRow("defaults") << QStringList{} << "127.0.0.1 8080  10  0 16";
         QTest::newRow("all") << QStringList{"--listen", "0.0.0.0:80", "--database=sqlite:/var/h.db", "--rate-limit", "0",
-                                            "--trusted-proxy", "127.0.0.1", "--trusted-proxy=::1", "--threads", "4"}
-                             << "0.0.0.0 80 sqlite:/var/h.db 0 127.0.0.1,::1 4";
-        QTest::newRow("IPv6 listen") << QStringList{"--listen", "[::1]:0"} << "::1 0  10  0";
+                                            "--trusted-proxy", "127.0.0.1", "--trusted-proxy=::1", "--threads", "4",
+                                            "--pool=3"}
+                             << "0.0.0.0 80 sqlite:/var/h.db 0 127.0.0.1,::1 4 3";
+        QTest::newRow("IPv6 listen") << QStringList{"--listen", "[::1]:0"} << "::1 0  10  0 16";
         QTest::newRow("unknown") << QStringList{"--port", "80"} << "unknown option --port";
         QTest::newRow("no value") << QStringList{"--listen"} << "--listen needs a value";
         QTest::newRow("no port") << QStringList{"--listen", "localhost"} << "--listen needs HOST:PORT";
@@ -246,6 +248,7 @@ private slots:
         QTest::newRow("negative rate") << QStringList{"--rate-limit", "-1"} << "--rate-limit needs";
         QTest::newRow("proxy name") << QStringList{"--trusted-proxy", "proxy.local"} << "--trusted-proxy needs";
         QTest::newRow("no threads") << QStringList{"--threads", "0"} << "--threads needs";
+        QTest::newRow("no pool") << QStringList{"--pool", "0"} << "--pool needs";
     }
     void commandLine()
     {
@@ -263,17 +266,31 @@ private slots:
         QStringList proxies;
         for (const auto &p : o.trustedProxies)
             proxies << QString::fromStdString(p);
-        QCOMPARE(QString("%1 %2 %3 %4 %5 %6")
+        QCOMPARE(QString("%1 %2 %3 %4 %5 %6 %7")
                      .arg(QString::fromStdString(o.host))
                      .arg(o.port)
                      .arg(QString::fromStdString(o.database))
                      .arg(o.rateLimit)
                      .arg(proxies.join(','))
-                     .arg(o.threads),
+                     .arg(o.threads)
+                     .arg(o.pool),
                  outcome);
         QCOMPARE(defaultDatabase("/var/lib/vantrell-highscores:/var/lib/other"),
                  std::string("sqlite:/var/lib/vantrell-highscores/highscores.db"));
         QCOMPARE(defaultDatabase(nullptr), std::string("sqlite:highscores.db"));
+    }
+
+    // The start line and error messages name the database without its password.
+    void addressForTheLog()
+    {
+        const std::pair<const char *, const char *> rows[] = {
+            {"postgresql://list:s3cret@db.example.org:5432/highscores", "postgresql://list@db.example.org:5432/highscores"},
+            {"postgresql://list@/highscores?host=/run/pg&password=s3cret", "postgresql://list@/highscores"},
+            {"postgres://:s3cret@db/highscores", "postgres://@db/highscores"},
+            {"sqlite:/var/lib/h.db", "sqlite:/var/lib/h.db"},
+        };
+        for (const auto &[address, shown] : rows)
+            QCOMPARE(addressForLog(address), std::string(shown));
     }
 };
 
